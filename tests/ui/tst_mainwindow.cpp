@@ -360,6 +360,7 @@ private slots:
     {
         const QString path = m_dir.filePath(QStringLiteral("archive.sqlite"));
         Archive archive;
+        QString port;
         {
             // The archive waits for the window's first frame. A download from the instrument is kept as received,
             // with the port it came from.
@@ -374,12 +375,14 @@ private slots:
             QVERIFY(archive.open(path).ok() && archive.latestDownload(&info, nullptr) &&
                     archive.payload(info.id, &payload, nullptr));
             QCOMPARE(info.port, b.instrument.slavePath());
+            port = info.port;
             QCOMPARE(payload, encodeGroups(knownGroups()));
         }
-        // An older download of two groups, from another port.
+        // An older download of two groups, from another port, and an empty one before it.
         const QDateTime older(QDate(2025, 12, 31), QTime(23, 30), Qt::UTC);
         QVERIFY(archive.storeDownload(makeDownload(encodeGroups(knownGroups().mid(2)), QStringLiteral("COM3"), older))
                     .ok());
+        QVERIFY(archive.storeDownload(makeDownload(encodeGroups({}), QStringLiteral("COM4"), older.addDays(-9))).ok());
 
         // A new window (a restart) shows the latest download before any instrument answers, marked as archived.
         Bench b;
@@ -391,19 +394,38 @@ private slots:
         QVERIFY(!mark->isHidden() && mark->text().startsWith(QStringLiteral("存档数据 ")));
         QVERIFY(!b.button("pushButton_removeAll")->isEnabled());
         QCOMPARE(text(&b.window, "label_HRC"), QStringLiteral("48")); // the first group of the latest download
+        QCOMPARE(b.window.link()->lastPort(), port);                  // probed early: the archive names it
 
-        // The history lists both, newest first; a date range leaves out the other; opening one shows its groups.
+        // The history, in the archive named, lists all three, newest first, the empty one marked.
         b.button("pushButton_history")->click();
         auto *dialog = b.window.findChild<HistoryDialog *>();
         QVERIFY(dialog);
+        QCOMPARE(text(dialog, "label_location"), QStringLiteral("存档：") + path);
+        QCOMPARE(HistoryDialog::shownLocation("postgresql://leeb:secret@lab:5432/hardness"),
+                 QStringLiteral("postgresql://leeb@lab:5432/hardness"));
         QTableView *list = child<QTableView>(dialog, "tableView_history");
-        QCOMPARE(list->model()->rowCount(), 2);
-        QCOMPARE(list->model()->index(1, HistoryModel::PortColumn).data().toString(), QStringLiteral("COM3"));
-        QCOMPARE(list->model()->index(1, HistoryModel::GroupsColumn).data().toInt(), 2);
+        const auto cell = [list](int row, int column) { return list->model()->index(row, column).data().toString(); };
+        QCOMPARE(list->model()->rowCount(), 3);
+        QCOMPARE(cell(1, HistoryModel::PortColumn), QStringLiteral("COM3"));
+        QCOMPARE(QStringList({cell(1, HistoryModel::GroupsColumn), cell(2, HistoryModel::GroupsColumn)}),
+                 QStringList({"2", "0（无数据组）"}));
         const QString olderText = older.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        QCOMPARE(list->model()->index(1, HistoryModel::DateColumn).data().toString(), olderText + ":00");
-        child<QDateEdit>(dialog, "dateEdit_to")->setDate(older.toLocalTime().date());
+        QCOMPARE(cell(1, HistoryModel::DateColumn), olderText + ":00");
+        // A text: the downloads with a group of it, and how many of theirs.
+        QTest::keyClicks(child<QLineEdit>(dialog, "lineEdit_text"), "hrc");
         QCOMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(cell(0, HistoryModel::GroupsColumn), QStringLiteral("2/4"));
+        child<QLineEdit>(dialog, "lineEdit_text")->clear();
+        // The calendar of an open range opens at this month; a date typed over "no limit" leaves out the newest.
+        auto *to = child<QDateEdit>(dialog, "dateEdit_to");
+        QTest::mouseClick(to, Qt::LeftButton, {}, QPoint(to->width() - 4, to->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(to->calendarWidget()->isVisible(), WaitMs);
+        QCOMPARE(QDate(to->calendarWidget()->yearShown(), to->calendarWidget()->monthShown(), 1),
+                 QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+        to->calendarWidget()->window()->close();
+        QTest::keyClicks(to, older.toLocalTime().date().toString(Qt::ISODate));
+        QCOMPARE(to->date(), older.toLocalTime().date());
+        QCOMPARE(list->model()->rowCount(), 2);
         list->setCurrentIndex(list->model()->index(0, 0));
         child<QPushButton>(dialog, "pushButton_open")->click();
         QCOMPARE(b.table->model()->rowCount(), 2);

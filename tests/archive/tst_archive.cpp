@@ -320,6 +320,43 @@ private slots:
         QVERIFY2(failure.contains(reason.toUtf8()), failure.constData());
     }
 
+    // Each form a password could come in: it is in no message, and the location is still named.
+    void passwordNotShown_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("user and password") << "postgresql://u:secret@h/db"
+                                           << "postgresql://u@h/db"
+                                           << "the archive location postgresql://u@h/db must not hold a password";
+        QTest::newRow("password option") << "postgresql://u@h/db?host=/run/pg&password=secret"
+                                         << "postgresql://u@h/db?host=/run/pg&password=***"
+                                         << "bad archive location postgresql://u@h/db?host=/run/pg&password=***";
+        QTest::newRow("bad port") << "postgresql://u:secret@h:99999/db"
+                                  << "postgresql://u@h:99999/db"
+                                  << "bad archive location postgresql://u@h:99999/db: use";
+        QTest::newRow("unknown scheme") << "postgres+ssl://u:secret@h/db"
+                                        << "postgres+ssl://u@h/db"
+                                        << "unknown archive location postgres+ssl://u@h/db: use";
+        QTest::newRow("password holding @ and /, socket folder") << " postgresql://u:sec@ret/x@/db?host=/run/pg"
+                                                                 << "postgresql://u@/db?host=/run/pg"
+                                                                 << "archive location postgresql://u@/db?host=/run/pg";
+        QTest::newRow("a file as it is") << "/srv/lab:sec@ret/a.sqlite"
+                                         << "/srv/lab:sec@ret/a.sqlite"
+                                         << "";
+    }
+
+    void passwordNotShown()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, reason);
+        QTEST(shownArchiveLocation(location), "shown");
+        if (reason.isEmpty())
+            return;
+        const ArchiveOpenResult opened = Archive().open(location);
+        QVERIFY2(opened.reason.contains(reason) && !opened.reason.contains("sec"), qPrintable(opened.reason));
+    }
+
     void tool_data()
     {
         QTest::addColumn<QStringList>("args");

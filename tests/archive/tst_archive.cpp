@@ -121,11 +121,8 @@ private:
                 const QDateTime at = DownloadTime.addSecs(60 * minutes);
                 // The last two from a station and port whose names would split a line of the list.
                 const bool odd = minutes >= 8 * 1440;
-                const Download d = makeDownload(payloads[stored.size()],
-                                                odd       ? "p\r\n"
-                                                : minutes ? "p"
-                                                          : "/dev/ttyUSB0",
-                                                at);
+                const char *port = odd ? "p\r\n" : minutes ? "p" : "/dev/ttyUSB0";
+                const Download d = makeDownload(payloads[stored.size()], port, at);
                 stored << archive.storeDownload(d, odd ? "lab\t3\\" : "lab-3").downloadId;
             }
             m_shared.insert(backend(), {location, stored});
@@ -326,24 +323,21 @@ private slots:
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("user and password") << "postgresql://u:secret@h/db"
-                                           << "postgresql://u@h/db"
-                                           << "the archive location postgresql://u@h/db must not hold a password";
-        QTest::newRow("password option") << "postgresql://u@h/db?host=/run/pg&password=secret"
-                                         << "postgresql://u@h/db?host=/run/pg&password=***"
-                                         << "bad archive location postgresql://u@h/db?host=/run/pg&password=***";
-        QTest::newRow("bad port") << "postgresql://u:secret@h:99999/db"
-                                  << "postgresql://u@h:99999/db"
-                                  << "bad archive location postgresql://u@h:99999/db: use";
-        QTest::newRow("unknown scheme") << "postgres+ssl://u:secret@h/db"
-                                        << "postgres+ssl://u@h/db"
-                                        << "unknown archive location postgres+ssl://u@h/db: use";
-        QTest::newRow("password holding @ and /, socket folder") << " postgresql://u:sec@ret/x@/db?host=/run/pg"
-                                                                 << "postgresql://u@/db?host=/run/pg"
-                                                                 << "archive location postgresql://u@/db?host=/run/pg";
-        QTest::newRow("a file as it is") << "/srv/lab:sec@ret/a.sqlite"
-                                         << "/srv/lab:sec@ret/a.sqlite"
-                                         << "";
+        const auto row = [](const char *name, const char *location, const char *shown, const char *reason) {
+            QTest::newRow(name) << location << shown << reason;
+        };
+        row("user and password", "postgresql://u:secret@h/db", "postgresql://u@h/db",
+            "the archive location postgresql://u@h/db must not hold a password");
+        row("password option", "postgresql://u@h/db?host=/run/pg&password=secret",
+            "postgresql://u@h/db?host=/run/pg&password=***",
+            "bad archive location postgresql://u@h/db?host=/run/pg&password=***");
+        row("bad port", "postgresql://u:secret@h:99999/db", "postgresql://u@h:99999/db",
+            "bad archive location postgresql://u@h:99999/db: use");
+        row("unknown scheme", "postgres+ssl://u:secret@h/db", "postgres+ssl://u@h/db",
+            "unknown archive location postgres+ssl://u@h/db: use");
+        row("password holding @ and /, socket folder", " postgresql://u:sec@ret/x@/db?host=/run/pg",
+            "postgresql://u@/db?host=/run/pg", "archive location postgresql://u@/db?host=/run/pg");
+        row("a file as it is", "/srv/lab:sec@ret/a.sqlite", "/srv/lab:sec@ret/a.sqlite", "");
     }
 
     void passwordNotShown()

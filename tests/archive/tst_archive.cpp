@@ -93,8 +93,11 @@ class TestArchive : public QObject
             QList<qint64> stored;
             for (int minutes : {0, 3 * 1440, 8 * 1440, 8 * 1440 + 1}) {
                 const QDateTime at = DownloadTime.addSecs(60 * minutes);
-                const Download d = makeDownload(payloads[stored.size()], minutes ? "p" : "/dev/ttyUSB0", at);
-                stored << archive.storeDownload(d, "lab-3").downloadId;
+                // The last two from a station and port whose names would split a line of the list.
+                const bool odd = minutes >= 8 * 1440;
+                const char *port = odd ? "p\r\n" : minutes ? "p" : "/dev/ttyUSB0";
+                const Download d = makeDownload(payloads[stored.size()], port, at);
+                stored << archive.storeDownload(d, odd ? "lab\t3\\" : "lab-3").downloadId;
             }
             m_shared.insert(backend(), {location, stored});
         }
@@ -338,6 +341,40 @@ private slots:
         QVERIFY2(archive.latestDownload(&latest, &error) && latest.id == 2, qPrintable(error));
     }
 
+    // Each form a password could come in: it is in no message, and the location is still named.
+    void passwordNotShown_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("reason");
+        const auto row = [](const char *name, const char *location, const char *shown, const char *reason) {
+            QTest::newRow(name) << location << shown << reason;
+        };
+        row("user and password", "postgresql://u:secret@h/db", "postgresql://u@h/db",
+            "the archive location postgresql://u@h/db must not hold a password");
+        row("password option", "postgresql://u@h/db?host=/run/pg&password=secret",
+            "postgresql://u@h/db?host=/run/pg&password=***",
+            "bad archive location postgresql://u@h/db?host=/run/pg&password=***");
+        row("bad port", "postgresql://u:secret@h:99999/db", "postgresql://u@h:99999/db",
+            "bad archive location postgresql://u@h:99999/db: use");
+        row("unknown scheme", "postgres+ssl://u:secret@h/db", "postgres+ssl://u@h/db",
+            "unknown archive location postgres+ssl://u@h/db: use");
+        row("password holding @ and /, socket folder", " postgresql://u:sec@ret/x@/db?host=/run/pg",
+            "postgresql://u@/db?host=/run/pg", "archive location postgresql://u@/db?host=/run/pg");
+        row("a file as it is", "/srv/lab:sec@ret/a.sqlite", "/srv/lab:sec@ret/a.sqlite", "");
+    }
+
+    void passwordNotShown()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, reason);
+        QTEST(shownArchiveLocation(location), "shown");
+        if (reason.isEmpty())
+            return;
+        const ArchiveOpenResult opened = Archive().open(location);
+        QVERIFY2(opened.reason.contains(reason) && !opened.reason.contains("sec"), qPrintable(opened.reason));
+    }
+
     void tool_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -350,6 +387,9 @@ private slots:
             // In the tool's time zone, Asia/Shanghai, or in UTC.
             row("list a day") << QStringList{"list", "--from", "2027-01-02", "--to", "2027-01-02"} << 0
                               << QByteArrayList{"=@ID\t2027-01-02 18:00:00 +08:00\tlab-3\t/dev/ttyUSB0\t3\n"};
+            row("list: tabs, line breaks and backslashes in names escaped")
+                << QStringList{"list", "--from", "2027-01-10"} << 0
+                << QByteArrayList{"\t2027-01-10 18:01:00 +08:00\tlab\\t3\\\\\tp\\r\\n\t2\n"};
             row("list a day in UTC") << QStringList{"list", "--utc", "--to", "2027-01-02"} << 0
                                      << QByteArrayList{"=@ID\t2027-01-02T10:00:00.000Z\tlab-3\t/dev/ttyUSB0\t3\n"};
             // Dated by the download: the year before it, its own year, no 29 February in 2027; HL 505 below the HRC
